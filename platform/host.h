@@ -1,0 +1,25 @@
+// What a host does for the machine: show it, feed it keys, keep time.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct Machine;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Show the machine's visible state; called before every wait and at the end.
+  virtual void present(const Machine& m) = 0;
+  // Move any keys that have arrived into the keyboard buffer, without waiting.
+  virtual void poll_keys(Machine& m) = 0;
+  // Block until the keyboard buffer holds a key.
+  virtual void wait_key(Machine& m) = 0;
+  // Return at deadline_ms (on now_ms()'s clock), collecting keys meanwhile.
+  virtual void wait_until(Machine& m, uint64_t deadline_ms) = 0;
+  // Milliseconds on a monotonic clock.
+  virtual uint64_t now_ms() = 0;
+};
+
+}  // namespace pc
