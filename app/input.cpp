@@ -21,7 +21,8 @@
 // cursor, so once a field wraps, or an echo is not one cell wide, screen and
 // buffer part and the buffer follows the table regardless. Key bytes are not
 // filtered; the console draws every control byte it is sent as one glyph
-// cell, except 8, 10 and 13, which move the cursor.
+// cell, except 8, 10 and 13, which move the cursor. 27 is never echoed: Esc
+// ends editing, and no key the hosts decode has 27 as its scan code.
 #include "pc.h"
 #include "velkapp.h"
 
