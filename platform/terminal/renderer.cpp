@@ -175,8 +175,9 @@ struct Renderer::State {
 
   Pen pen;
   // Where the terminal cursor is. `exact` holds from an explicit position
-  // until a glyph is drawn; `row_sure` while no glyph drawn since could have
-  // wrapped the line (each non-ASCII glyph may take two cells).
+  // while only ASCII has been drawn short of the last column; `row_sure`
+  // while no glyph drawn since could have wrapped the line (each non-ASCII
+  // glyph may take two cells).
   int tx = 0, ty = 0;
   bool exact = false, row_sure = false;
   int wide = 0;
@@ -326,8 +327,8 @@ struct Renderer::State {
     have[i] = ch | (pen.blink ? BLINK_BIT : 0) | uint64_t{pen.fg} << FG_SHIFT |
               uint64_t{pen.bg} << BG_SHIFT;
     ++tx;
-    exact = false;
     wide += g.wide_risk[ch];
+    exact = exact && wide == 0 && tx < cols;  // ASCII is one cell wide; the edge defers a wrap
     return p;
   }
 
