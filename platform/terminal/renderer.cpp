@@ -8,8 +8,8 @@
 // sends only the cells whose look differs, in runs along a row. Each run
 // starts with an absolute position (CUP, or CHA / CR when the row is sure), so
 // a glyph the terminal draws wider than one cell cannot shift any other run.
-// An unchanged gap of a few cells inside a row is rewritten when that is
-// shorter than jumping over it. SGR goes out only where the pen must change.
+// An unchanged gap of a few ASCII cells inside a row is rewritten when that
+// is shorter than jumping over it. SGR goes out only where the pen must change.
 //
 // Everything is written into one buffer sized for the worst frame at
 // construction, so a render allocates nothing but the growth of out.
@@ -303,8 +303,13 @@ struct Renderer::State {
   bool changed(int i) const { return ((want[i] ^ have[i]) & significant(want[i])) != 0; }
 
   // Whether rewriting the unchanged cells [from, to) of a row, up to the
-  // changed cell `to`, costs no more than jumping over them.
+  // changed cell `to`, costs no more than jumping over them. Only when the
+  // run so far and the gap are ASCII: a wider glyph would carry its shift on
+  // to the next changed cell, which a jump puts right.
   bool rewrite_gap(int base, int from, int to, int y) const {
+    if (wide > 0) return false;
+    for (int c = from; c < to; ++c)
+      if (glyphs().wide_risk[glyph_of(want[base + c])]) return false;
     char scratch[CELL_BOUND * (MAX_GAP + 2)];
     Pen pn = pen;
     char* p = scratch;
