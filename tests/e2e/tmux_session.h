@@ -83,6 +83,59 @@ inline bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
+// The foreground colour of one cell in `capture-pane -p -e` output, as the
+// SGR parameters that set it ("85;255;85" for 38;2;85;255;85, "5;83" for
+// 38;5;83), or "default". Every glyph is taken as one cell wide.
+inline std::string foreground_at(const std::string& screen, int row, int col) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int r = 0; r <= row; ++r)
+    if (!std::getline(lines, line)) return "";
+  std::string fg = "default";
+  int c = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      size_t end = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') {
+        std::vector<std::string> ps;
+        std::stringstream params(line.substr(i + 2, end - i - 2));
+        for (std::string p; std::getline(params, p, ';');) ps.push_back(p);
+        for (size_t k = 0; k < ps.size(); ++k) {
+          if (ps[k] == "38" && k + 4 < ps.size() && ps[k + 1] == "2") {
+            fg = ps[k + 2] + ";" + ps[k + 3] + ";" + ps[k + 4];
+            k += 4;
+          } else if (ps[k] == "38" && k + 2 < ps.size() && ps[k + 1] == "5") {
+            fg = "5;" + ps[k + 2];
+            k += 2;
+          } else if (ps[k] == "48" && k + 1 < ps.size()) {
+            k += ps[k + 1] == "2" ? 4 : 2;  // a background: skipped whole
+          } else if (ps[k] == "39" || ps[k] == "0" || ps[k].empty()) {
+            fg = "default";
+          } else if (ps[k].size() == 2 && (ps[k][0] == '3' || ps[k][0] == '9')) {
+            fg = ps[k];
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == col) return fg;
+    size_t len = 1;
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0xF0) {
+      len = 4;
+    } else if (b >= 0xE0) {
+      len = 3;
+    } else if (b >= 0xC0) {
+      len = 2;
+    }
+    i += len;
+    ++c;
+  }
+  return c == col ? fg : "";
+}
+
 class TmuxSession {
  public:
   // Starts the program (args appended, already quoted) in an 80 x 25 pane,
