@@ -27,6 +27,9 @@ CursesRenderer::CursesRenderer() {
   screen_ = s;
   set_term(s);
   start_color();
+  // Pair 0 as the terminal's own colours: the reset ncurses sends after
+  // every update is then the shortest it can be.
+  use_default_colors();
   curs_set(0);
   refresh();
   std::fflush(out);
@@ -54,10 +57,15 @@ size_t CursesRenderer::render(const pc::term::Frame& f) {
       mvadd_wch(row, col, &cc);
     }
   }
+  // A hidden cursor may stay wherever the update leaves it (leaveok), as
+  // ours does; otherwise ncurses would move it back to the window's cursor,
+  // the last cell drawn, after every update.
   if (f.cursor_visible) {
+    leaveok(stdscr, FALSE);
     curs_set(1);
     move(f.cursor_row, f.cursor_col);
   } else {
+    leaveok(stdscr, TRUE);
     curs_set(0);
   }
   refresh();

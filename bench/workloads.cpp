@@ -66,10 +66,12 @@ Workload typing_workload() {
   uint64_t t = host.clock;
   for (int i = 0; i < 1920; ++i) host.at(++t).key(static_cast<uint8_t>('a' + i % 26));
   static char blah[1921];
-  record(host, w, false);
+  // The first present, before any key, shows the prompt as it already is:
+  // dropping repeats leaves one frame a key, the last key's (shown while
+  // waiting for Esc) included.
+  record(host, w, true);
   host.at(++t).key(27);
   velkapp::input2(blah, 1920);
-  w.frames.pop_back();  // the frame shown while waiting for Esc: the last key's again
   return w;
 }
 
