@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ struct Frame {
 // The program on a pseudo-terminal, and everything it has drawn.
 class Session {
  public:
+  // An empty binary runs the reference instead: the least a program can
+  // do to echo a key (read it, write it back as a frame).
   Session(const std::string& binary, const fs::path& dir) {
     winsize ws{};
     ws.ws_col = 80;
@@ -85,6 +88,7 @@ class Session {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       setenv("COLORTERM", "truecolor", 1);
+      if (binary.empty()) bare_echo();
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -118,28 +122,13 @@ class Session {
   }
 
   // Reads what arrives within timeout_ms. False once the program has closed
-  // its side of the terminal.
+  // its side of the terminal. Memory is sampled after the reading, so that
+  // it never delays a frame's time stamp.
   bool pump(int timeout_ms) {
     if (!open_) return false;
+    bool still_open = read_some(timeout_ms);
     sample_memory();
-    pollfd p{master_, POLLIN, 0};
-    int r = poll(&p, 1, timeout_ms);
-    if (r < 0 && errno != EINTR) throw std::runtime_error("poll");
-    if (r <= 0) return true;
-    double t = now_ms();
-    char buf[65536];
-    for (;;) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n > 0) {
-        last_byte_ = t;
-        parse(std::string_view(buf, static_cast<size_t>(n)), t);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return true;
-      open_ = false;  // EIO: no slave left
-      return false;
-    }
+    return still_open;
   }
 
   // Pumps until nothing has arrived for quiet_ms.
@@ -213,6 +202,41 @@ class Session {
   long maxrss_kib() const { return maxrss_kib_; }
 
  private:
+  bool read_some(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    int r = poll(&p, 1, timeout_ms);
+    if (r < 0 && errno != EINTR) throw std::runtime_error("poll");
+    if (r <= 0) return true;
+    double t = now_ms();
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        last_byte_ = t;
+        parse(std::string_view(buf, static_cast<size_t>(n)), t);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return true;
+      open_ = false;  // EIO: no slave left
+      return false;
+    }
+  }
+
+  [[noreturn]] static void bare_echo() {
+    termios t{};
+    tcgetattr(STDIN_FILENO, &t);
+    cfmakeraw(&t);
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    char b;
+    while (read(STDIN_FILENO, &b, 1) == 1) {
+      char frame[] = "\x1b[?2026hx\x1b[?2026l";
+      frame[SYNC_BEGIN.size()] = b;
+      if (write(STDOUT_FILENO, frame, sizeof frame - 1) < 0) break;
+    }
+    _exit(0);
+  }
+
   void parse(std::string_view data, double t) {
     held_.append(data);
     for (;;) {
@@ -264,6 +288,7 @@ struct Run {
   int fade_frames = 0;
   double fade_steps_ms = 0;  // mean frame interval, first to last, times 63
   double fade_key_ms = 0;    // Enter written until the next screen's first frame
+  double fade_queued_ms = 0, fade_probe_queued_ms = 0;  // meanwhile waiting for a CPU
   double cpu_percent = 0, cpu_sched_percent = -1;
   size_t marquee_frames = 0;
   double echo_median = 0, echo_p99 = 0, echo_max = 0;
@@ -271,6 +296,7 @@ struct Run {
   // CPU meanwhile (schedstat): what is left when the machine is not busy.
   double echo_own_p99 = 0;
   double cpu_per_key_ms = 0;  // the program's time on a CPU for each key and its echo
+  double bare_median = 0, bare_p99 = 0;  // the reference: a bare echo on the same terminal
   double rub_median = 0;  // the Backspace after each letter
   int status = -1;
   uintmax_t file_bytes = 0;
@@ -310,6 +336,26 @@ Echo echo_time(Session& s, std::string_view key, std::string_view shows) {
   return {ms, q1 - q0};
 }
 
+struct Typed {
+  std::vector<double> letters, own, rubs;
+};
+
+// LETTERS letters, each followed by Backspace (or, for the bare echo, the
+// letter again), 2 ms apart.
+Typed type_letters(Session& s, bool rub) {
+  Typed t;
+  for (int k = 0; k < LETTERS; ++k) {
+    std::string letter(1, static_cast<char>('a' + k % 26));
+    Echo e = echo_time(s, letter, letter);
+    t.letters.push_back(e.ms);
+    t.own.push_back(std::max(0.0, e.ms - e.queued));
+    s.pump_for(2);
+    t.rubs.push_back((rub ? echo_time(s, "\x7f", " ") : echo_time(s, letter, letter)).ms);
+    s.pump_for(2);
+  }
+  return t;
+}
+
 Run run_once(const std::string& binary) {
   char templ[] = "/tmp/binary_probe.XXXXXX";
   if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
@@ -324,6 +370,9 @@ Run run_once(const std::string& binary) {
 
     // Enter: the menu fades out (its first step changes nothing and sends
     // nothing), then the form's first screen shows the cursor.
+    const std::string program = "/proc/" + std::to_string(s.pid()) + "/schedstat";
+    const std::string probe = "/proc/thread-self/schedstat";
+    double q0 = run_delay_ms(program), p0 = run_delay_ms(probe);
     size_t first = s.frames();
     double t_key = now_ms();
     s.send("\r");
@@ -333,28 +382,20 @@ Run run_once(const std::string& binary) {
     if (r.fade_frames >= 2)
       r.fade_steps_ms = (s.frame(i - 1).t - s.frame(first).t) / (r.fade_frames - 1) * FADE_STEPS;
     r.fade_key_ms = s.frame(i).t - t_key;
+    r.fade_queued_ms = run_delay_ms(program) - q0;
+    r.fade_probe_queued_ms = run_delay_ms(probe) - p0;
     s.wait_quiet(200);
 
-    // The file name field: a letter, its echo, then Backspace, many times,
-    // each key on an idle program, as a person types.
-    std::vector<double> letters, own, rubs;
-    const std::string program = "/proc/" + std::to_string(s.pid()) + "/schedstat";
+    // The file name field: a letter and its echo, then Backspace, many
+    // times, each key on an idle program, as a person types.
     double cpu0 = sched(program).on_cpu;
-    for (int k = 0; k < LETTERS; ++k) {
-      std::string letter(1, static_cast<char>('a' + k % 26));
-      Echo e = echo_time(s, letter, letter);
-      letters.push_back(e.ms);
-      own.push_back(std::max(0.0, e.ms - e.queued));
-      s.pump_for(2);
-      rubs.push_back(echo_time(s, "\x7f", " ").ms);
-      s.pump_for(2);
-    }
+    Typed t = type_letters(s, true);
     r.cpu_per_key_ms = (sched(program).on_cpu - cpu0) / (2 * LETTERS);
-    r.echo_median = percentile(letters, 0.5);
-    r.echo_p99 = percentile(letters, 0.99);
-    r.echo_max = percentile(letters, 1.0);
-    r.echo_own_p99 = percentile(own, 0.99);
-    r.rub_median = percentile(rubs, 0.5);
+    r.echo_median = percentile(t.letters, 0.5);
+    r.echo_p99 = percentile(t.letters, 0.99);
+    r.echo_max = percentile(t.letters, 1.0);
+    r.echo_own_p99 = percentile(t.own, 0.99);
+    r.rub_median = percentile(t.rubs, 0.5);
 
     // The rest of the form: empty answers, a full comment, back to the menu.
     s.send("probe.app\r");
@@ -386,6 +427,13 @@ Run run_once(const std::string& binary) {
     r.peak_mib = static_cast<double>(s.hwm_kib()) / 1024;
     r.maxrss_mib = static_cast<double>(s.maxrss_kib()) / 1024;
   }
+  {
+    Session bare("", dir);
+    bare.pump_for(100);
+    Typed t = type_letters(bare, false);
+    r.bare_median = percentile(t.letters, 0.5);
+    r.bare_p99 = percentile(t.letters, 0.99);
+  }
   std::error_code ec;
   r.file_bytes = fs::file_size(dir / "probe.app", ec);
   fs::remove_all(dir, ec);
@@ -414,6 +462,8 @@ const Figure FIGURES[] = {
     {"key to echo, median",                   "< 1 ms",        [](double v) { return v < ECHO_MS; },             &Run::echo_median,   "ms"},
     {"key to echo, 99th percentile",          "< 1 ms",        [](double v) { return v < ECHO_MS; },             &Run::echo_p99,      "ms"},
     {"  the program's CPU time per key",      "< 1 ms",        [](double v) { return v < ECHO_MS; },             &Run::cpu_per_key_ms, "ms"},
+    {"  a bare echo, median",                 "reference",     nullptr,                                          &Run::bare_median,   "ms"},
+    {"  a bare echo, 99th percentile",        "reference",     nullptr,                                          &Run::bare_p99,      "ms"},
 };
 
 }  // namespace
@@ -438,13 +488,15 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "run %d: VmHWM %.2f MiB (wait4 ru_maxrss %.2f) | fade-out %d frames: %.1f ms by intervals, "
-        "%.1f ms Enter to next screen | marquee %.2f %% (schedstat %.2f %%, %zu frames in %d s) | "
+        "%.1f ms Enter to next screen, run-queue waits %.1f ms program %.1f ms probe | marquee %.2f %% (schedstat %.2f %%, %zu frames in %d s) | "
         "echo median %.3f p99 %.3f max %.3f ms, p99 less run-queue waits %.3f, program CPU %.3f ms "
-        "a key (Backspace median %.3f) | "
+        "a key (Backspace median %.3f; bare echo median %.3f p99 %.3f) | "
         "exit %d, file %ju bytes\n",
-        k + 1, r.peak_mib, r.maxrss_mib, r.fade_frames, r.fade_steps_ms, r.fade_key_ms, r.cpu_percent,
+        k + 1, r.peak_mib, r.maxrss_mib, r.fade_frames, r.fade_steps_ms, r.fade_key_ms,
+        r.fade_queued_ms, r.fade_probe_queued_ms, r.cpu_percent,
         r.cpu_sched_percent, r.marquee_frames, MARQUEE_SECONDS, r.echo_median, r.echo_p99, r.echo_max,
-        r.echo_own_p99, r.cpu_per_key_ms, r.rub_median, r.status, r.file_bytes);
+        r.echo_own_p99, r.cpu_per_key_ms, r.rub_median, r.bare_median, r.bare_p99, r.status,
+        r.file_bytes);
     std::fflush(stdout);
     all.push_back(r);
   }
@@ -455,10 +507,10 @@ int main(int argc, char** argv) {
     std::vector<double> v;
     for (const Run& r : all) v.push_back(r.*f.field);
     double lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
-    bool met = std::all_of(v.begin(), v.end(), f.met);
+    bool met = !f.met || std::all_of(v.begin(), v.end(), f.met);
     every = every && met;
     std::printf("%-38s %-18s %9.3f %9.3f %9.3f  %s %s\n", f.name, f.goal, lo, percentile(v, 0.5), hi,
-                f.unit, met ? "met" : "MISSED");
+                f.unit, !f.met ? "" : met ? "met" : "MISSED");
   }
   return every ? 0 : 2;
 }
