@@ -7,6 +7,11 @@
 //   marquee CPU         user + system time over 5 s of the end screen
 //   key to echo         a letter written to the master until its frame arrives
 //
+// Beside the echo: the same timing of a bare echo (read a byte, write it
+// back as a frame) on the same kind of terminal, the floor any program sits
+// on; and the time the program and the probe waited on a run queue
+// (/proc/<pid>/schedstat), which is the busy machine's, not the program's.
+//
 // Frames are what the renderer wraps in CSI ? 2026 h ... l; each is stamped
 // when it is read from the master. Usage:
 //   binary_probe [path to velkapp] [runs]
@@ -293,7 +298,7 @@ struct Run {
   size_t marquee_frames = 0;
   double echo_median = 0, echo_p99 = 0, echo_max = 0;
   // Each sample less the time the program and the probe spent waiting for a
-  // CPU meanwhile (schedstat): what is left when the machine is not busy.
+  // CPU meanwhile (schedstat).
   double echo_own_p99 = 0;
   double cpu_per_key_ms = 0;  // the program's time on a CPU for each key and its echo
   double bare_median = 0, bare_p99 = 0;  // the reference: a bare echo on the same terminal
