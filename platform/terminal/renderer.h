@@ -1,10 +1,18 @@
 // The renderer: turns snapshots of the machine into the terminal bytes that
 // bring the terminal from the last frame shown to this one.
+//
+// Attribute bytes are read the way a VGA in its default text mode reads them:
+// bits 0..3 the foreground colour, bits 4..6 the background, bit 7 blink (not
+// a bright background). The program never sets bit 7, but the console driver
+// does for SGR 5 when an echoed sequence asks for it, so a cell with bit 7
+// goes out with SGR 5 and blinks as it would on the PC.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "colour.h"
 #include "video.h"
 
 namespace pc {
@@ -12,13 +20,6 @@ namespace pc {
 struct Machine;
 
 namespace term {
-
-enum class ColourMode { truecolor, xterm256, ansi16 };
-
-struct Rgb8 {
-  uint8_t r, g, b;
-  bool operator==(const Rgb8&) const = default;
-};
 
 // What the screen looks like: cells as in video memory, the 16 attribute
 // colours resolved through the DAC, and the cursor.
@@ -34,7 +35,12 @@ Frame capture(const Machine& m);
 class Renderer {
  public:
   explicit Renderer(ColourMode mode);
-  // The terminal's size; a change redraws everything on the next render.
+  ~Renderer();
+  Renderer(Renderer&&) noexcept;
+  Renderer& operator=(Renderer&&) noexcept;
+
+  // The terminal's size; the next render redraws everything. Sizes of 0 or
+  // less (an unanswered size query) are taken as 80 x 25.
   void resize(int cols, int rows);
   // Forget what the terminal shows (after a resume): the next render is full.
   void invalidate();
@@ -44,7 +50,7 @@ class Renderer {
 
  private:
   struct State;
-  State* s_;  // see renderer.cpp (owner may refine: keep this public interface)
+  std::unique_ptr<State> s_;
 };
 
 }  // namespace term
