@@ -18,13 +18,15 @@ bool same(const pc::term::Frame& a, const pc::term::Frame& b) {
          a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
 }
 
-// Records every distinct frame the host is asked to present.
-void record(pc::ScriptHost& host, Workload& w) {
+// Records the frames the host is asked to present. The marquee presents twice
+// a step (kbhit, then delay) with nothing drawn between: drop_repeats keeps
+// one frame a step.
+void record(pc::ScriptHost& host, Workload& w, bool drop_repeats) {
   w.before = pc::term::capture(pc::machine());
-  host.on_present = [&w](const pc::Machine& m) {
+  host.on_present = [&w, drop_repeats](const pc::Machine& m) {
     pc::term::Frame f = pc::term::capture(m);
     const pc::term::Frame& last = w.frames.empty() ? w.before : w.frames.back();
-    if (!same(f, last)) w.frames.push_back(f);
+    if (!drop_repeats || !same(f, last)) w.frames.push_back(f);
   };
 }
 
@@ -36,7 +38,7 @@ Workload fade_workload() {
   std::memcpy(pc::video(), velkapp::APPANSI, 4000);
   velkapp::nocursor();
   velkapp::GetPalette(velkapp::vpal);
-  record(host, w);
+  record(host, w, false);
   velkapp::FadeOut(9);
   velkapp::FadeIn(9);
   return w;
@@ -50,7 +52,7 @@ Workload marquee_workload() {
   host.at(50 * 15).key(' ');  // one full cycle: 50 steps of 15 ms
   velkapp::locate(24, 13);
   pc::printf("%c[1;34m= %c[1;30m Press Any Key To Continue %c[1;34m=", 27, 27, 27);
-  record(host, w);
+  record(host, w, true);
   velkapp::anykey();
   return w;
 }
@@ -60,11 +62,14 @@ Workload typing_workload() {
   pc::ScriptHost host;
   pc::clrscr();
   velkapp::fadein("Comments to the Staff: ");
-  for (int i = 0; i < 1920; ++i) host.key(static_cast<uint8_t>('a' + i % 26));
-  host.key(27);
+  // One key a millisecond, so that each is read from an empty buffer and shown.
+  uint64_t t = host.clock;
+  for (int i = 0; i < 1920; ++i) host.at(++t).key(static_cast<uint8_t>('a' + i % 26));
   static char blah[1921];
-  record(host, w);
+  record(host, w, false);
+  host.at(++t).key(27);
   velkapp::input2(blah, 1920);
+  w.frames.pop_back();  // the frame shown while waiting for Esc: the last key's again
   return w;
 }
 

@@ -14,6 +14,10 @@ class Host {
   virtual void present(const Machine& m) = 0;
   // Move any keys that have arrived into the keyboard buffer, without waiting.
   virtual void poll_keys(Machine& m) = 0;
+  // A key has arrived that poll_keys left with the host (a live terminal
+  // leaves typed bytes unread until getch needs them, so a key still waiting
+  // when the program ends stays for the shell).
+  virtual bool key_pending() { return false; }
   // Block until the keyboard buffer holds a key.
   virtual void wait_key(Machine& m) = 0;
   // Return at deadline_ms (on now_ms()'s clock), collecting keys meanwhile.

@@ -81,6 +81,7 @@ int kbhit() {
   if (the_host) {
     present();
     the_host->poll_keys(m);
+    if (m.keyboard.empty() && the_host->key_pending()) return 1;
   }
   return m.keyboard.empty() ? 0 : 1;
 }

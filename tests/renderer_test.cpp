@@ -564,6 +564,23 @@ TEST(Renderer, CursorOnlyChangesAreSingleSequences) {
   }
 }
 
+// An editor's echo: the glyph goes where the cursor was and leaves the
+// terminal cursor just where the machine's now is, so nothing else is sent.
+TEST(Renderer, TypedKeyAtTheCursorIsOneGlyph) {
+  for (ColourMode mode : ALL_MODES) {
+    SCOPED_TRACE(name(mode));
+    Rig rig(mode);
+    Frame f = default_frame();
+    f.cursor_col = 10;
+    f.cursor_row = 5;
+    ASSERT_EQ(rig.show(f), "");
+    put_text(f, 10, 5, "a", 0x07);
+    f.cursor_col = 11;
+    ASSERT_EQ(rig.show(f), "");
+    EXPECT_EQ(rig.out, "\x1b[?2026ha\x1b[?2026l");
+  }
+}
+
 TEST(Renderer, FramesAreWrappedInSynchronizedOutput) {
   Rig rig(ColourMode::xterm256);
   Frame f = default_frame();

@@ -65,7 +65,8 @@ constexpr uint8_t glyph_of(uint64_t look) { return static_cast<uint8_t>(look & G
 
 // The bits of a wanted look that the terminal cell must match.
 constexpr uint64_t significant(uint64_t want) {
-  return (want & FG_COUNTS) ? GLYPH_BITS | BLINK_BIT | FG_BITS | BG_BITS : GLYPH_BITS | BG_BITS;
+  uint64_t counts = 0 - ((want >> 58) & 1);  // all ones when FG_COUNTS is set; no branch
+  return GLYPH_BITS | BG_BITS | (counts & (BLINK_BIT | FG_BITS));
 }
 
 // The UTF-8 of every cell byte. Only code points a terminal draws can come
@@ -121,6 +122,26 @@ char* put_uint(char* p, uint32_t v) {
   return p;
 }
 
+// The decimal digits of 0..255, three to an entry, and how many count.
+struct ByteDigits {
+  char d[256][4];
+};
+constexpr ByteDigits BYTE_DIGITS = [] {
+  ByteDigits t{};
+  for (int v = 0; v < 256; ++v) {
+    int n = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    for (int i = n - 1, x = v; i >= 0; --i, x /= 10) t.d[v][i] = static_cast<char>('0' + x % 10);
+    t.d[v][3] = static_cast<char>(n);
+  }
+  return t;
+}();
+
+char* put_byte(char* p, uint32_t v) {
+  const char* e = BYTE_DIGITS.d[v & 0xFF];
+  std::memcpy(p, e, 3);  // the buffer always has room past the digits
+  return p + e[3];
+}
+
 // Sizes a terminal can plausibly report; keeps every number short.
 constexpr int MAX_SIDE = 9999;
 
@@ -154,13 +175,22 @@ struct Renderer::State {
 
   Pen pen;
   // Where the terminal cursor is. `exact` holds from an explicit position
-  // until a glyph is drawn; `row_sure` while no glyph drawn since could have
-  // wrapped the line (each non-ASCII glyph may take two cells).
+  // while only ASCII has been drawn short of the last column; `row_sure`
+  // while no glyph drawn since could have wrapped the line (each non-ASCII
+  // glyph may take two cells).
   int tx = 0, ty = 0;
   bool exact = false, row_sure = false;
   int wide = 0;
   int cursor_shown = -1;  // -1 not known, 0 hidden, 1 shown
 
+  // The last frame's cells and cursor cell (-1 hidden), to skip the rows
+  // that did not change at all; valid while `have` is.
+  uint8_t last_cells[VIDEO_BYTES];
+  int last_cursor = -1;
+  bool last_valid = false;
+  bool dirty[ROWS];
+
+  const GlyphTable& g = glyphs();
   std::unique_ptr<char[]> buf;
 
   explicit State(ColourMode m)
@@ -177,8 +207,9 @@ struct Renderer::State {
     return 0;
   }
 
-  void build_looks(const Rgb8 (&c)[16]) {
-    if (colours_valid && std::equal(c, c + 16, colours)) return;
+  // Returns whether the looks changed.
+  bool build_looks(const Rgb8 (&c)[16]) {
+    if (colours_valid && std::equal(c, c + 16, colours)) return false;
     std::copy(c, c + 16, colours);
     colours_valid = true;
     uint64_t k[16];
@@ -188,6 +219,7 @@ struct Renderer::State {
       look_blank[a] = BLANK | bg;
       look_ink[a] = bg | k[a & 15] << FG_SHIFT | ((a & 0x80) ? BLINK_BIT : 0) | FG_COUNTS;
     }
+    return true;
   }
 
   void forget_terminal() {
@@ -196,6 +228,7 @@ struct Renderer::State {
     exact = row_sure = false;
     wide = 0;
     cursor_shown = -1;
+    last_valid = false;
   }
 
   // SGR: the colour sequence that makes the pen draw `look`; nothing when it
@@ -238,14 +271,14 @@ struct Renderer::State {
     switch (mode) {
       case ColourMode::truecolor:
         p = background ? put(p, "48;2;") : put(p, "38;2;");
-        p = put_uint(p, k >> 16);
+        p = put_byte(p, k >> 16);
         *p++ = ';';
-        p = put_uint(p, (k >> 8) & 0xFF);
+        p = put_byte(p, (k >> 8) & 0xFF);
         *p++ = ';';
-        return put_uint(p, k & 0xFF);
+        return put_byte(p, k & 0xFF);
       case ColourMode::xterm256:
         p = background ? put(p, "48;5;") : put(p, "38;5;");
-        return put_uint(p, k);
+        return put_byte(p, k);
       case ColourMode::ansi16:
         return put_uint(p, (background ? 40u : 30u) + (k < 8 ? k : k - 8 + 60));
     }
@@ -287,7 +320,6 @@ struct Renderer::State {
 
   // Draws cell i as `look` at the terminal cursor.
   char* cell(char* p, int i, uint64_t look) {
-    const GlyphTable& g = glyphs();
     p = sgr(p, pen, look);
     uint8_t ch = glyph_of(look);
     std::memcpy(p, g.utf8[ch], 4);
@@ -295,9 +327,32 @@ struct Renderer::State {
     have[i] = ch | (pen.blink ? BLINK_BIT : 0) | uint64_t{pen.fg} << FG_SHIFT |
               uint64_t{pen.bg} << BG_SHIFT;
     ++tx;
-    exact = false;
     wide += g.wide_risk[ch];
+    exact = exact && wide == 0 && tx < cols;  // ASCII is one cell wide; the edge defers a wrap
     return p;
+  }
+
+  // This frame's looks, for the rows that may have changed: all of them when
+  // the colours did, else those whose cells or cursor changed.
+  void looks(const Frame& f, int cursor, bool all) {
+    for (int r = 0; r < ROWS; ++r) {
+      const uint8_t* row = f.cells + r * COLS * 2;
+      bool d = all || std::memcmp(row, last_cells + r * COLS * 2, COLS * 2) != 0 ||
+               (cursor != last_cursor &&
+                ((cursor >= 0 && cursor / COLS == r) || (last_cursor >= 0 && last_cursor / COLS == r)));
+      dirty[r] = d;
+      if (!d) continue;
+      uint64_t* w = want + r * COLS;
+      for (int c = 0; c < COLS; ++c) {
+        uint8_t ch = g.fold[row[2 * c]];
+        uint8_t attr = row[2 * c + 1];
+        w[c] = ch == BLANK ? look_blank[attr] : look_ink[attr] | ch;
+      }
+    }
+    if (cursor >= 0) want[cursor] = look_ink[f.cells[2 * cursor + 1]] | g.fold[f.cells[2 * cursor]];
+    std::memcpy(last_cells, f.cells, VIDEO_BYTES);
+    last_cursor = cursor;
+    last_valid = true;
   }
 
   bool changed(int i) const { return ((want[i] ^ have[i]) & significant(want[i])) != 0; }
@@ -309,14 +364,14 @@ struct Renderer::State {
   bool rewrite_gap(int base, int from, int to, int y) const {
     if (wide > 0) return false;
     for (int c = from; c < to; ++c)
-      if (glyphs().wide_risk[glyph_of(want[base + c])]) return false;
+      if (g.wide_risk[glyph_of(want[base + c])]) return false;
     char scratch[CELL_BOUND * (MAX_GAP + 2)];
     Pen pn = pen;
     char* p = scratch;
     for (int c = from; c < to; ++c) {
       uint64_t w = want[base + c];
       p = sgr(p, pn, w);
-      p += glyphs().len[glyph_of(w)];
+      p += g.len[glyph_of(w)];
     }
     p = sgr(p, pn, want[base + to]);
     auto gap = p - scratch;
@@ -329,7 +384,11 @@ struct Renderer::State {
 
   char* cells(char* p) {
     for (int r = 0; r < ROWS; ++r) {
+      if (!dirty[r]) continue;
       int base = r * COLS;
+      uint64_t any = 0;
+      for (int c = 0; c < COLS; ++c) any |= (want[base + c] ^ have[base + c]) & significant(want[base + c]);
+      if (!any) continue;
       int y = y0 + r;
       int c = 0;
       while (c < COLS) {
@@ -425,26 +484,18 @@ void Renderer::render(const Frame& f, std::string& out) {
     return;
   }
 
-  s.build_looks(f.colour);
-  const GlyphTable& g = glyphs();
-  for (int i = 0; i < CELLS; ++i) {
-    uint8_t ch = g.fold[f.cells[2 * i]];
-    uint8_t attr = f.cells[2 * i + 1];
-    s.want[i] = ch == BLANK ? s.look_blank[attr] : s.look_ink[attr] | ch;
-  }
   int ccol = std::clamp(f.cursor_col, 0, COLS - 1);
   int crow = std::clamp(f.cursor_row, 0, ROWS - 1);
-  if (f.cursor_visible) {
-    int i = crow * COLS + ccol;
-    s.want[i] = s.look_ink[f.cells[2 * i + 1]] | g.fold[f.cells[2 * i]];
-  }
+  int cursor = f.cursor_visible ? crow * COLS + ccol : -1;
+  if (s.full) s.forget_terminal();
+  bool all = s.build_looks(f.colour) || !s.last_valid;
+  s.looks(f, cursor, all);
 
   char* const start = s.buf.get() + SYNC_LEN;  // room to put SYNC_BEGIN in front
   char* p = start;
   bool cleared = s.full;
   if (s.full) {
     p = put(p, "\x1b[0m\x1b[2J");  // SGR 0 first: ED clears in the current colour
-    s.forget_terminal();
     s.full = false;
   }
   if (!f.cursor_visible && s.cursor_shown != 0) {

@@ -6,6 +6,13 @@
 // a bright background). The program never sets bit 7, but the console driver
 // does for SGR 5 when an echoed sequence asks for it, so a cell with bit 7
 // goes out with SGR 5 and blinks as it would on the PC.
+//
+// What it sends: CUP, CHA, CR, SGR (0, 5, 25 and colours), ED 2, DECTCEM
+// (CSI ? 25 h / l) and synchronized output (CSI ? 2026 h / l, around every
+// frame that draws cells). It sets no other mode and leaves the pen and the
+// cursor's visibility as the last frame needed them: the host resets SGR and
+// shows the cursor when it gives the terminal back. A terminal smaller than
+// 80 x 25 gets a notice saying so, and nothing else until it is resized.
 #pragma once
 
 #include <cstdint>
