@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ std::vector<Flood> floods() {
       {"LinesPastedInPasteMarks", "\x1b[200~" + lines + "\x1b[201~", lines},
   };
 }
+
+void PrintTo(const Flood& f, std::ostream* os) { *os << f.name; }
 
 class FloodInTheCommentEditor : public testing::TestWithParam<Flood> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct SignalCase {
   Phase phase;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << sigabbrev_np(c.sig) << " " << name_of(c.phase); }
+
 class EndedBySignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndedBySignal, GivesTheTerminalBackExactly) {
@@ -134,6 +137,8 @@ struct HangupCase {
   Phase phase;
   bool end_screen;  // at the end screen's marquee instead
 };
+
+void PrintTo(const HangupCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalGoesAway : public testing::TestWithParam<HangupCase> {};
 
