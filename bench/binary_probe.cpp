@@ -361,10 +361,25 @@ Typed type_letters(Session& s, bool rub) {
   return t;
 }
 
+// The program's working directory, gone with the run however it ends.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char templ[] = "/tmp/binary_probe.XXXXXX";
+    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
+    path = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
 Run run_once(const std::string& binary) {
-  char templ[] = "/tmp/binary_probe.XXXXXX";
-  if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-  fs::path dir = templ;
+  TempDir temp;
+  const fs::path& dir = temp.path;
   Run r;
   {
     Session s(binary, dir);
@@ -441,7 +456,6 @@ Run run_once(const std::string& binary) {
   }
   std::error_code ec;
   r.file_bytes = fs::file_size(dir / "probe.app", ec);
-  fs::remove_all(dir, ec);
   if (r.status != 0 || r.file_bytes != APPLICATION_BYTES)
     throw std::runtime_error("the run did not go as planned: exit " + std::to_string(r.status) + ", " +
                              std::to_string(r.file_bytes) + " bytes in the application file");
