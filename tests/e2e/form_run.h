@@ -36,6 +36,10 @@ inline bool prompt_ready(const TmuxSession& t, const std::string& prompt) {
   });
 }
 
+inline bool cursor_shown(const TmuxSession& t) {
+  return trim(t.tmux("display-message -p -t 0 '#{cursor_flag}'")) == "1";
+}
+
 // The menu has faded in with the marker of `row` (16..18) lit and the other two dim.
 inline bool menu_shows_selection(const TmuxSession& t, int row) {
   return eventually([&] {

@@ -119,6 +119,7 @@ TEST_P(FilledForm, FromTheMenuToTheFileAndBack) {
       std::string colours = t.screen_with_colours();
       EXPECT_EQ(e2e::foreground_at(colours, form.handle_row, 0), e2e::WHITE);
       EXPECT_EQ(e2e::foreground_at(colours, form.handle_row, 8), "170;170;170");
+      EXPECT_TRUE(e2e::cursor_shown(t));
       if (form.name == std::string("courier")) {
         EXPECT_EQ(t.row(15), "Are you willing to call all over the US: Yes, anywhere in the US, any hour of ni");
         EXPECT_EQ(t.row(16), "ght") << "the full answer's tail wraps to the next row";
@@ -141,6 +142,7 @@ TEST_P(FilledForm, FromTheMenuToTheFileAndBack) {
 
   // Back on the menu with the same entry lit; the file is closed and whole.
   ASSERT_TRUE(e2e::menu_shows_selection(t, form.menu_row)) << t.screen_with_colours();
+  EXPECT_FALSE(e2e::cursor_shown(t)) << "hidden again on the menu";
   std::string f = e2e::file_bytes(t, form.file);
   ASSERT_EQ(f.size(), form.size);
   size_t offset = 0;
@@ -156,7 +158,7 @@ TEST_P(FilledForm, FromTheMenuToTheFileAndBack) {
   e2e::leave_program(t);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FilledForm, testing::Values(art_case, courier_case, dist_case),
+INSTANTIATE_TEST_SUITE_P(FormRuns, FilledForm, testing::Values(art_case, courier_case, dist_case),
                          [](const testing::TestParamInfo<FormCase>& p) { return std::string(p.param.name); });
 
 // Starts the program and chooses the entry `keys` lead to.
@@ -174,7 +176,7 @@ size_t count(const std::string& s, const std::string& needle) {
   return n;
 }
 
-TEST(Forms, ARefusedNameAsksAgainUntilAborted) {
+TEST(FormRuns, ARefusedNameAsksAgainUntilAborted) {
   TmuxSession t("", {"COLORTERM=truecolor"});
   open_form(t, {"Down"}, 17);
   t.text("nodir/x");
@@ -193,7 +195,7 @@ TEST(Forms, ARefusedNameAsksAgainUntilAborted) {
   e2e::leave_program(t);
 }
 
-TEST(Forms, ARetryOpensOnceTheNameWorksAndEmptyAnswersGiveZeroBytes) {
+TEST(FormRuns, ARetryOpensOnceTheNameWorksAndEmptyAnswersGiveZeroBytes) {
   TmuxSession t("", {"COLORTERM=truecolor"});
   open_form(t, {}, 16);
   t.text("nodir/x");
@@ -220,7 +222,7 @@ TEST(Forms, ARetryOpensOnceTheNameWorksAndEmptyAnswersGiveZeroBytes) {
   e2e::leave_program(t);
 }
 
-TEST(Forms, AFileThatTakesNoBytesIsReportedAndTheMenuComesBack) {
+TEST(FormRuns, AFileThatTakesNoBytesIsReportedAndTheMenuComesBack) {
   TmuxSession t("", {"COLORTERM=truecolor"});
   open_form(t, {"Up"}, 18);
   t.text("/dev/full");
