@@ -66,7 +66,7 @@ TEST(Typing, KeysReachTheEditorsAsPcKeyCodes) {
 
   ASSERT_TRUE(prompt_ready(t, "3 ")) << t.screen();
   t.text("abc");
-  t.keys({"BSpace", "BSpace"});
+  t.keys({"BSpace", "C-h"});  // DEL and BS, whichever the terminal sends for Backspace
   t.keys({"Escape"});  // Esc stores nothing: both spaces stay
 
   ASSERT_TRUE(prompt_ready(t, "1 ")) << t.screen();
@@ -107,7 +107,11 @@ TEST(Typing, KeysReachTheEditorsAsPcKeyCodes) {
   EXPECT_EQ(t.row(11), "1 x\xe2\x99\xa5\xe2\x86\x92\xe2\x88\x9f\xe2\x80\xbc\xe2\x97\x84\xe2\x96\xac\xe2\x99\xa6\xe2\x97\x8by");
   EXPECT_EQ(t.row(18), "How much ANSI/VGA/LIT/MODS can you make per month: f;SI");
   EXPECT_EQ(t.row(22), "Number: 555-1212");
-  t.text("secret");
+  // Characters of code page 437 arrive as its bytes; one it lacks (€) is dropped alone.
+  t.text("s\xc3\xa9" "cret\xe2\x82\xac!\xc3\xbc\xc3\xb1\xc2\xa3\xc2\xbd\xc3\x9f\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x8c\x82");
+  ASSERT_TRUE(e2e::eventually([&] {
+    return t.row(24) == "NUP: s\xc3\xa9" "cret!\xc3\xbc\xc3\xb1\xc2\xa3\xc2\xbd\xc3\x9f\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x8c\x82";
+  })) << t.screen();
   t.keys({"Enter"});
 
   ASSERT_TRUE(prompt_ready(t, "Comments to the Staff: ")) << t.screen();
@@ -139,7 +143,7 @@ TEST(Typing, KeysReachTheEditorsAsPcKeyCodes) {
   expect_field(f, 517, 28, "f;SI", "How much: F1, Delete, Page Up");
   expect_field(f, 545, 67, "Board X", "Board Name: pasted");
   expect_field(f, 612, 71, "555-1212", "Number: typed ahead");
-  expect_field(f, 683, 74, "secret", "NUP");
+  expect_field(f, 683, 74, "s\x82" "cret!\x81\xa4\x9c\xab\xe1\xb0\xb1\xb2\xdb\x7f", "NUP: code page 437");
   std::string block = comment;
   for (size_t i = block.find('\n'); i != std::string::npos; i = block.find('\n', i + 2))
     block.replace(i, 1, "\r\n");
