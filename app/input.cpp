@@ -23,6 +23,8 @@
 // filtered; the console draws every control byte it is sent as one glyph
 // cell, except 8, 10 and 13, which move the cursor. 27 is never echoed: Esc
 // ends editing, and no key the hosts decode has 27 as its scan code.
+#include <cassert>
+
 #include "pc.h"
 #include "velkapp.h"
 
@@ -45,6 +47,8 @@ char edit(char* str, short max, OnEnter on_enter) {
   for (short cnt = 0; cnt < max; ++cnt) str[cnt] = 0;
   pc::printf("%c[0m", 27);
   for (;;) {
+    // The table keeps c within the field; debug and fuzz builds check it per key.
+    assert(c >= 0 && c <= max);
     int ch = pc::getch();
     if (ch == 13) {
       if (on_enter(str, max, c)) return 13;

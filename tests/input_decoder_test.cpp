@@ -133,6 +133,11 @@ TEST(InputDecoder, UnknownSequencesAndRepliesAreDroppedWhole) {
       {"cut short by Esc", "\x1b[1;\x1b[B", {0, 80}},
       {"cut short by a control byte", "\x1b[1\r", {13}},
       {"cut short by UTF-8", "\x1b[\xc3\xa9", {130}},
+      {"OSC colour reply, ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\" "a", {'a'}},
+      {"OSC colour reply, ended by BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07" "a", {'a'}},
+      {"APC and PM strings", "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\" "a", {'a'}},
+      {"OSC cancelled by CAN", "\x1b]0;title\x18" "a", {'a'}},
+      {"OSC cut short by a key's Esc", "\x1b]11;rgb:00\x1b[A", {0, 72}},
   });
 }
 
@@ -150,7 +155,7 @@ TEST(InputDecoder, OverlongSequenceIsConsumedToItsFinalByte) {
 
 TEST(InputDecoder, SequencesSplitAcrossReads) {
   // Every split point of a mixed stream gives the same keys as one read.
-  const std::string stream = "a\x1b[1;5A\xc3\xa9\x1bOP\x1b[[B\x1b[24~\x1bx\r";
+  const std::string stream = "a\x1b[1;5A\xc3\xa9\x1bOP\x1b[[B\x1b]11;rgb:0/0/0\x1b\\\x1b[24~\x1bx\r";
   const Keys whole = decode(stream);
   ASSERT_EQ(whole, (Keys{'a', 0, 72, 130, 0, 59, 0, 60, 0, 134, 0, 45, 13}));
   for (size_t cut = 1; cut < stream.size(); ++cut) {
@@ -217,6 +222,18 @@ TEST(InputDecoder, SequenceCutShortByTheWaitIsDropped) {
   d.feed("\x1bO", 100, out);
   d.expire(150, out);
   EXPECT_EQ(out, (Keys{0, 24}));
+}
+
+TEST(InputDecoder, StringCutShortByTheWaitIsDropped) {
+  // An unterminated OSC (or Alt+] typed) cannot swallow the keys that follow it.
+  InputDecoder d;
+  Keys out;
+  d.feed("\x1b]11;rgb:00", 0, out);
+  EXPECT_TRUE(d.pending());
+  d.expire(50, out);
+  EXPECT_FALSE(d.pending());
+  d.feed("x", 60, out);
+  EXPECT_EQ(out, (Keys{'x'}));
 }
 
 TEST(InputDecoder, CharacterCutShortByTheWaitIsDropped) {

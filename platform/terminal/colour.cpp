@@ -9,12 +9,15 @@ namespace {
 // The six levels of each axis of the xterm colour cube.
 constexpr int CUBE[6] = {0, 95, 135, 175, 215, 255};
 
+// std::abs is not constexpr before C++23 (clang refuses it here).
+constexpr int distance(int a, int b) { return a < b ? b - a : a - b; }
+
 // Index of the nearest cube level to an 8-bit component: the levels are
 // uneven (95 apart at the bottom, 40 above), so no division finds it.
 constexpr int cube_step(int v) {
   int best = 0;
   for (int i = 1; i < 6; ++i)
-    if (std::abs(v - CUBE[i]) < std::abs(v - CUBE[best])) best = i;
+    if (distance(v, CUBE[i]) < distance(v, CUBE[best])) best = i;
   return best;
 }
 

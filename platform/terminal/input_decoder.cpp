@@ -142,6 +142,11 @@ void InputDecoder::byte(uint8_t b, std::vector<uint8_t>& out) {
     case State::esc: escape(b, out); break;
     case State::csi: csi(b, out); break;
     case State::ss3: ss3(b, out); break;
+    case State::string: control_string(b); break;
+    case State::string_esc:
+      reset();
+      if (b != '\\') escape(b, out);  // ESC and backslash is ST; another ESC ends it and starts anew
+      break;
     case State::linux_fn: {
       reset();
       int s = find_final(linux_fn_finals, b);
@@ -211,6 +216,8 @@ void InputDecoder::escape(uint8_t b, std::vector<uint8_t>& out) {
     state_ = State::csi;
   } else if (b == 'O') {
     state_ = State::ss3;
+  } else if (b == ']' || b == '_' || b == '^') {
+    state_ = State::string;  // OSC, APC, PM: a reply (colours, title ...), never a key
   } else if (b >= 'a' && b <= 'z') {
     push_ext(out, alt_letter_scan[b - 'a']);
   } else if (b >= 'A' && b <= 'Z') {
@@ -229,6 +236,16 @@ void InputDecoder::escape(uint8_t b, std::vector<uint8_t>& out) {
     if (state_ == State::utf8) alt_ = true;
   }
   // Alt with punctuation or space: no PC key, dropped.
+}
+
+// The body of an OSC, APC or PM string, up to BEL or ST; CAN and SUB cancel
+// it. All of it is dropped.
+void InputDecoder::control_string(uint8_t b) {
+  if (b == 7 || b == 0x18 || b == 0x1A) {
+    reset();
+  } else if (b == ESC) {
+    state_ = State::string_esc;
+  }
 }
 
 void InputDecoder::csi(uint8_t b, std::vector<uint8_t>& out) {

@@ -1,6 +1,12 @@
 // Bytes from the terminal to PC key codes. Pure: bytes and the time they
 // arrived go in, key-buffer bytes come out (an ordinary key is one byte, an
 // extended key is 0 and its scan code). The host does the reading.
+//
+// Terminal replies are dropped whole: CSI ones (cursor and device reports,
+// focus, paste marks) and OSC, APC and PM strings up to BEL or ST, or until
+// the wait runs out. ESC P and ESC X stay Alt+P and Alt+X: they are keys, and
+// a DCS or SOS string only comes in answer to a query, which the host never
+// makes.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +39,7 @@ class InputDecoder {
   void expire(uint64_t now_ms, std::vector<uint8_t>& out);
 
  private:
-  enum class State { ground, utf8, esc, csi, ss3, linux_fn };
+  enum class State { ground, utf8, esc, csi, ss3, linux_fn, string, string_esc };
 
   void byte(uint8_t b, std::vector<uint8_t>& out);
   void ground(uint8_t b, std::vector<uint8_t>& out);
@@ -41,6 +47,7 @@ class InputDecoder {
   void utf8(uint8_t b, std::vector<uint8_t>& out);
   void csi(uint8_t b, std::vector<uint8_t>& out);
   void ss3(uint8_t b, std::vector<uint8_t>& out);
+  void control_string(uint8_t b);
   void finish_csi(uint8_t final_byte, std::vector<uint8_t>& out);
   void reset();
 

@@ -5,7 +5,15 @@
 // and kbhit only asks whether any are there. So the key that ends the
 // program's last kbhit loop is still waiting for the shell afterwards, as
 // it would be on the PC. The other side of this: bytes that decode to no key
-// (an unknown sequence) still make kbhit true.
+// (an unknown sequence) still make kbhit true. So at the end screen a
+// terminal reply nobody asked for (a focus report from a terminal another
+// program left in focus mode, a late cursor or colour report) ends the
+// marquee as a key would, and its bytes are left for the shell, which would
+// have received them anyway had they come a moment later. Telling such bytes
+// from a key means reading them, and a key read must then be pushed back for
+// the shell with TIOCSTI, which kernels may refuse (dev.tty.legacy_tiocsti =
+// 0, or not the controlling terminal); keeping the key for the shell weighs
+// more. In getch (menu, editors) replies are decoded and dropped.
 #pragma once
 
 #include <termios.h>
