@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -196,7 +197,30 @@ class TmuxSession {
   }
   void text(const std::string& s) const { tmux("send-keys -t 0 -l " + shell_quote(s)); }
 
+  // Pastes s as one block, the way a terminal pastes: tmux turns each LF into CR.
+  void paste(const std::string& s) const {
+    std::ofstream(dir_ / ".paste", std::ios::binary) << s;
+    tmux("load-buffer -b velkapp " + shell_quote((dir_ / ".paste").string()));
+    tmux("paste-buffer -d -b velkapp -t 0");
+  }
+
+  // The cursor as (column, row).
+  std::pair<int, int> cursor() const {
+    std::istringstream in(tmux("display-message -p -t 0 '#{cursor_x} #{cursor_y}'"));
+    int col = -1, row = -1;
+    in >> col >> row;
+    return {col, row};
+  }
+
   std::string screen() const { return tmux("capture-pane -p -t 0"); }
+  // One row of the screen, trailing blanks dropped.
+  std::string row(int r) const {
+    std::istringstream lines(screen());
+    std::string line;
+    for (int i = 0; i <= r; ++i)
+      if (!std::getline(lines, line)) return "";
+    return trim(line);
+  }
   std::string screen_with_colours() const { return tmux("capture-pane -p -e -t 0"); }
   bool alternate_screen() const { return trim(tmux("display-message -p -t 0 '#{alternate_on}'")) == "1"; }
 
