@@ -88,6 +88,10 @@ TEST(InputDecoder, CursorAndEditingKeys) {
       {"rxvt: Shift+Up, Ctrl+Left", "\x1b[a\x1bOd", {0, 72, 0, 75}},
       {"rxvt: Shift+Ins, Ctrl+PgUp, Ctrl+Shift+Del", "\x1b[2$\x1b[5^\x1b[3@", {0, 82, 0, 73, 0, 83}},
       {"Shift+Tab", "\x1b[Z", {0, 15}},
+      // Left on by an earlier program: the keypad still types what it shows.
+      {"keypad in application mode: digits", "\x1bOq\x1bOr\x1bOp\x1bOy", {'1', '2', '0', '9'}},
+      {"keypad in application mode: signs, Enter", "\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo\x1bOl\x1bOX\x1bOM",
+       {'*', '+', '-', '.', '/', ',', '=', 13}},
   });
 }
 
@@ -128,7 +132,7 @@ TEST(InputDecoder, UnknownSequencesAndRepliesAreDroppedWhole) {
       {"kitty key report", "\x1b[97;5u" "a", {'a'}},
       {"SGR mouse", "\x1b[<0;10;5M" "a", {'a'}},
       {"colon parameters", "\x1b[1:2A" "a", {'a'}},
-      {"keypad in application mode", "\x1bOj\x1bOM" "a", {'a'}},
+      {"SS3 with no key", "\x1bOz\x1bOe" "a", {'a'}},
       {"Linux console unknown", "\x1b[[Z" "a", {'a'}},
       {"cut short by Esc", "\x1b[1;\x1b[B", {0, 80}},
       {"cut short by a control byte", "\x1b[1\r", {13}},

@@ -38,6 +38,24 @@ constexpr FinalKey pf_finals[] = {
     {'P', scan::F1}, {'Q', scan::F1 + 1}, {'R', scan::F1 + 2}, {'S', scan::F1 + 3},
 };
 
+// The numeric keypad in application mode (left on by an earlier program):
+// SS3 final byte and the character the PC keypad types for it.
+struct KeypadKey {
+  char final_byte;
+  uint8_t ch;
+};
+constexpr KeypadKey keypad_finals[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
+    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','},
+    {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+};
+
+int find_keypad(uint8_t b) {
+  for (const KeypadKey& k : keypad_finals)
+    if (static_cast<uint8_t>(k.final_byte) == b) return k.ch;
+  return -1;
+}
+
 // Linux console F1..F5: CSI [ A..E.
 constexpr FinalKey linux_fn_finals[] = {
     {'A', scan::F1},     {'B', scan::F1 + 1}, {'C', scan::F1 + 2},
@@ -330,8 +348,12 @@ void InputDecoder::ss3(uint8_t b, std::vector<uint8_t>& out) {
     reset();
     int s = find_final(cursor_finals, b);
     if (s < 0) s = find_final(pf_finals, b);
-    if (s >= 0) push_ext(out, s);
-    return;  // keypad keys in application mode and the rest: dropped
+    if (s >= 0) {
+      push_ext(out, s);
+    } else if (int ch = find_keypad(b); ch >= 0) {
+      out.push_back(static_cast<uint8_t>(ch));
+    }
+    return;  // anything else: dropped
   }
   reset();
   ground(b, out);
