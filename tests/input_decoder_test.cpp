@@ -238,6 +238,15 @@ TEST(InputDecoder, StringCutShortByTheWaitIsDropped) {
   EXPECT_FALSE(d.pending());
   d.feed("x", 60, out);
   EXPECT_EQ(out, (Keys{'x'}));
+  // An Esc pressed while such a string is unfinished is still Esc once no
+  // backslash follows it to make a string terminator.
+  out.clear();
+  d.feed("\x1b]11;rgb:00", 100, out);
+  d.feed("\x1b", 120, out);
+  d.expire(169, out);
+  EXPECT_TRUE(out.empty());
+  d.expire(170, out);
+  EXPECT_EQ(out, (Keys{27}));
 }
 
 TEST(InputDecoder, CharacterCutShortByTheWaitIsDropped) {

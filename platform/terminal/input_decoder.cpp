@@ -149,6 +149,8 @@ void InputDecoder::expire(uint64_t now_ms, std::vector<uint8_t>& out) {
     out.push_back(ESC);
   } else if (state_ == State::ss3 && seq_len_ == 0 && !overflow_) {
     push_ext(out, alt_letter_scan['o' - 'a']);  // Esc, then Shift+O, typed as Alt+O
+  } else if (state_ == State::string_esc) {
+    out.push_back(ESC);  // no backslash came to make it ST: the Esc was a key
   }
   reset();
 }
