@@ -149,7 +149,7 @@ void outpw(unsigned port, uint16_t value) {
 uint8_t inp(unsigned port) {
   Dac& d = the_machine.dac;
   switch (port) {
-    case 0x3C7: return d.read_component == 0 ? 0x03 : 0x00;  // DAC state: read mode
+    case 0x3C7: return d.reading ? 0x03 : 0x00;  // DAC state: read or write mode
     case 0x3C8: return d.write_index;
     case 0x3C9: return d.read_data();
     default: return 0;
