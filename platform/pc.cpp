@@ -88,7 +88,7 @@ int kbhit() {
 
 void delay(unsigned ms) {
   if (!the_host) return;
-  uint64_t deadline = the_host->now_ms() + ms;
+  uint64_t deadline = the_host->now_ns() + uint64_t{ms} * 1'000'000u;
   present();
   the_host->wait_until(the_machine, deadline);
 }
