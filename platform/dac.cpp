@@ -21,11 +21,13 @@ Dac::Dac() {
 void Dac::select_write(uint8_t index) {
   write_index = index;
   write_component = 0;
+  reading = false;
 }
 
 void Dac::select_read(uint8_t index) {
   read_index = index;
   read_component = 0;
+  reading = true;
 }
 
 void Dac::write_data(uint8_t value) {

@@ -15,6 +15,7 @@ struct Dac {
   uint8_t read_index = 0, write_index = 0;
   int read_component = 0, write_component = 0;  // 0 red, 1 green, 2 blue
   uint8_t latch[3] = {0, 0, 0};                 // components written so far
+  bool reading = false;  // the last index selected was the read index
   uint32_t writes = 0;  // counts committed entries: lets a host skip idle frames
 
   Dac();  // the standard 64-colour text palette in 0..63, black above

@@ -20,10 +20,11 @@ class Host {
   virtual bool key_pending() { return false; }
   // Block until the keyboard buffer holds a key.
   virtual void wait_key(Machine& m) = 0;
-  // Return at deadline_ms (on now_ms()'s clock), collecting keys meanwhile.
-  virtual void wait_until(Machine& m, uint64_t deadline_ms) = 0;
-  // Milliseconds on a monotonic clock.
-  virtual uint64_t now_ms() = 0;
+  // Return at deadline_ns (on now_ns()'s clock), collecting keys meanwhile.
+  virtual void wait_until(Machine& m, uint64_t deadline_ns) = 0;
+  // Nanoseconds on a monotonic clock. Finer than the milliseconds a delay
+  // asks for, so a wait counted from it is never short by a clock tick.
+  virtual uint64_t now_ns() = 0;
 };
 
 }  // namespace pc

@@ -88,7 +88,7 @@ int kbhit() {
 
 void delay(unsigned ms) {
   if (!the_host) return;
-  uint64_t deadline = the_host->now_ms() + ms;
+  uint64_t deadline = the_host->now_ns() + uint64_t{ms} * 1'000'000u;
   present();
   the_host->wait_until(the_machine, deadline);
 }
@@ -149,7 +149,7 @@ void outpw(unsigned port, uint16_t value) {
 uint8_t inp(unsigned port) {
   Dac& d = the_machine.dac;
   switch (port) {
-    case 0x3C7: return d.read_component == 0 ? 0x03 : 0x00;  // DAC state: read mode
+    case 0x3C7: return d.reading ? 0x03 : 0x00;  // DAC state: read or write mode
     case 0x3C8: return d.write_index;
     case 0x3C9: return d.read_data();
     default: return 0;

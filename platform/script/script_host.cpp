@@ -55,7 +55,9 @@ void ScriptHost::wait_key(Machine& m) {
   deliver_due(m);
 }
 
-void ScriptHost::wait_until(Machine& m, uint64_t deadline_ms) {
+void ScriptHost::wait_until(Machine& m, uint64_t deadline_ns) {
+  // A deadline between two virtual milliseconds waits for the later one.
+  uint64_t deadline_ms = (deadline_ns + NS_PER_MS - 1) / NS_PER_MS;
   delays.push_back(deadline_ms > clock ? deadline_ms - clock : 0);
   clock = std::max(clock, deadline_ms);
   deliver_due(m);

@@ -43,10 +43,11 @@ class ScriptHost : public Host {
   void present(const Machine& m) override;
   void poll_keys(Machine& m) override;
   void wait_key(Machine& m) override;
-  void wait_until(Machine& m, uint64_t deadline_ms) override;
-  uint64_t now_ms() override { return clock; }
+  void wait_until(Machine& m, uint64_t deadline_ns) override;
+  uint64_t now_ns() override { return clock * NS_PER_MS; }
 
  private:
+  static constexpr uint64_t NS_PER_MS = 1'000'000;
   void deliver_due(Machine& m);
   uint64_t script_time_ = 0;
   std::vector<std::pair<uint64_t, uint8_t>> pending_;  // (time, byte)

@@ -22,6 +22,9 @@ uint64_t monotonic_ns() {
   return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
+// The input decoder's clock: an Esc's wait is tens of milliseconds.
+uint64_t monotonic_ms() { return monotonic_ns() / 1'000'000u; }
+
 bool gone(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
 }  // namespace
@@ -119,7 +122,7 @@ void TerminalHost::wait_key(Machine& m) {
     pollfd fds[2] = {{in_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     int timeout = -1;
     if (decoder_.pending()) {
-      uint64_t now = now_ms(), due = decoder_.deadline();
+      uint64_t now = monotonic_ms(), due = decoder_.deadline();
       timeout = due > now ? static_cast<int>(due - now) : 0;
     }
     int r = ::poll(fds, 2, timeout);
@@ -140,15 +143,14 @@ void TerminalHost::wait_key(Machine& m) {
   }
 }
 
-void TerminalHost::wait_until(Machine& m, uint64_t deadline_ms) {
-  const uint64_t end_ns = deadline_ms * 1'000'000u;
+void TerminalHost::wait_until(Machine& m, uint64_t deadline_ns) {
   // The terminal is watched only for a hangup while nothing is pending on
   // it: bytes waiting there stay unread, and watching them would spin.
   bool watch_tty = true;
   for (;;) {
     uint64_t now = monotonic_ns();
-    if (now >= end_ns) return;
-    uint64_t left = end_ns - now;
+    if (now >= deadline_ns) return;
+    uint64_t left = deadline_ns - now;
     timespec ts{static_cast<time_t>(left / 1'000'000'000u), static_cast<long>(left % 1'000'000'000u)};
     pollfd fds[2] = {{signals::wake_fd(), POLLIN, 0}, {in_, POLLIN, 0}};
     int r = ::ppoll(fds, watch_tty ? 2 : 1, &ts, nullptr);
@@ -167,7 +169,7 @@ void TerminalHost::wait_until(Machine& m, uint64_t deadline_ms) {
   }
 }
 
-uint64_t TerminalHost::now_ms() { return monotonic_ns() / 1'000'000u; }
+uint64_t TerminalHost::now_ns() { return monotonic_ns(); }
 
 void TerminalHost::read_keys(Machine& m) {
   char buf[READ_CHUNK];
@@ -178,14 +180,14 @@ void TerminalHost::read_keys(Machine& m) {
   }
   if (n == 0) lost_terminal();
   keys_.clear();
-  decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms(), keys_);
+  decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), monotonic_ms(), keys_);
   m.keyboard.bytes.insert(m.keyboard.bytes.end(), keys_.begin(), keys_.end());
 }
 
 void TerminalHost::expire_keys(Machine& m) {
   if (!decoder_.pending()) return;
   keys_.clear();
-  decoder_.expire(now_ms(), keys_);
+  decoder_.expire(monotonic_ms(), keys_);
   m.keyboard.bytes.insert(m.keyboard.bytes.end(), keys_.begin(), keys_.end());
 }
 

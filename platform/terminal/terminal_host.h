@@ -41,7 +41,6 @@ class TerminalHost : public Host {
   // The program's exit status when the terminal goes away under it.
   static constexpr int LOST_TERMINAL_STATUS = 1;
 
-
   // Takes over the terminal: raw modes on in_fd, the alternate screen on
   // out_fd, signal handlers that give it back. Throws std::runtime_error
   // (with the reason) if the terminal's modes cannot be read or set.
@@ -57,8 +56,8 @@ class TerminalHost : public Host {
   void poll_keys(Machine& m) override;
   bool key_pending() override;
   void wait_key(Machine& m) override;
-  void wait_until(Machine& m, uint64_t deadline_ms) override;
-  uint64_t now_ms() override;
+  void wait_until(Machine& m, uint64_t deadline_ns) override;
+  uint64_t now_ns() override;
 
  private:
   void take();

@@ -172,7 +172,9 @@ TEST(PtyFaults, FloodShowsTheCommentAsTyped) {
 // Random bytes such as line noise or a binary file sent to the terminal,
 // made of whole pieces: single bytes, CSI and SS3 sequences with random
 // parameters, OSC strings, Alt with a byte, broken UTF-8. No piece is Esc on
-// its own, and at the menu none is Enter, so the program stays where it is.
+// its own, and at the menu none is Enter (nor the keypad's Enter, SS3 M, nor
+// an Alt+O that the next piece could make into one), so the program stays
+// where it is.
 std::string noise(unsigned seed, size_t n, bool enter_allowed) {
   std::mt19937 rng(seed);
   auto pick = [&](int lo, int hi) { return static_cast<char>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
@@ -187,9 +189,11 @@ std::string noise(unsigned seed, size_t n, bool enter_allowed) {
         break;
       }
       case 2: {
-        s += rng() % 2 ? "\x1b[" : "\x1bO";
-        for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pick(0x20, 0x3f);
-        s += pick(0x40, 0x7e);
+        std::string seq = rng() % 2 ? "\x1b[" : "\x1bO";
+        for (int k = static_cast<int>(rng() % 8); k > 0; --k) seq += pick(0x20, 0x3f);
+        seq += pick(0x40, 0x7e);
+        if (!enter_allowed && seq[1] == 'O' && seq.back() == 'M') continue;
+        s += seq;
         break;
       }
       case 3: {
@@ -198,7 +202,12 @@ std::string noise(unsigned seed, size_t n, bool enter_allowed) {
         s += rng() % 2 ? "\x07" : "\x1b\\";
         break;
       }
-      case 4: s += "\x1b" + std::string(1, pick(0x20, 0x7e)); break;
+      case 4: {
+        char b = pick(0x20, 0x7e);
+        if (!enter_allowed && b == 'O') continue;
+        s += "\x1b" + std::string(1, b);
+        break;
+      }
       case 5: {
         s += pick(0xc0, 0xff);
         for (int k = static_cast<int>(rng() % 3); k > 0; --k) s += pick(0x80, 0xbf);
