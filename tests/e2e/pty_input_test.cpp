@@ -215,13 +215,6 @@ std::string noise(unsigned seed, size_t n, bool enter_allowed) {
       }
     }
   }
-  // SS3 M is the keypad's Enter: where Enter is not wanted, make it SS3 N.
-  for (size_t i = 0; !enter_allowed && i + 1 < s.size(); ++i) {
-    if (s[i] != '\x1b' || s[i + 1] != 'O') continue;
-    size_t j = i + 2;
-    while (j < s.size() && s[j] >= '0' && s[j] <= ';') ++j;
-    if (j < s.size() && s[j] == 'M') s[j] = 'N';
-  }
   return s;
 }
 
