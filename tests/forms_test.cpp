@@ -257,15 +257,31 @@ TEST_F(Forms, ArtScrollsOneRowAsNupIsReached) {
   EXPECT_EQ(video().row, 24);
 }
 
-TEST_F(Forms, CourierFitsItsPromptsOnTheScreen) {
-  host.text("c.app" + ENTER + std::string(11, '\r'));  // all but "NUP: "
-  run_until_waiting(COURIER);
-  EXPECT_EQ(screen(), (std::vector<std::string>{
-                          "Application Output Filename: c.app", "", "Handle:", "", "Real Name:",
-                          "", "Boards you call:", "1", "2", "3", "", "Group Affiliations:", "1",
-                          "2", "", "Are you willing to call all over the US:", "",
-                          "Speed of Modem:", "", "Board Name:", "", "Number:", "", "NUP:", ""}));
-  EXPECT_EQ(video().row, 23);
+// courier and dist need 24 rows up to their last prompt: no scroll.
+TEST_F(Forms, CourierAndDistFitTheirPromptsOnTheScreen) {
+  struct Case {
+    const Form* form;
+    std::vector<std::string> rows;  // from row 15 on, when the last prompt waits
+    int col;                        // of the cursor, behind the last prompt
+  };
+  const Case cases[] = {
+      {&COURIER, {"Are you willing to call all over the US:", "", "Speed of Modem:", "", "Board Name:", "",
+                  "Number:", "", "NUP:", ""}, 5},
+      {&DIST, {"Board Name:", "", "Number:", "", "NUP:", "", "Percentage of Long Distance Users:", "",
+               "SysOp/CoSysOp Names:", ""}, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form->name);
+    host.text("f.app" + ENTER + std::string(11, '\r'));  // all but the last answer
+    run_until_waiting(*c.form);
+    std::vector<std::string> rows = {"Application Output Filename: f.app", "", "Handle:", "", "Real Name:",
+                                     "", "Boards you call:", "1", "2", "3", "", "Group Affiliations:", "1",
+                                     "2", ""};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(screen(), rows);
+    EXPECT_EQ(video().row, 23);
+    EXPECT_EQ(video().col, c.col);
+  }
 }
 
 TEST_F(Forms, CourierFullWidthAnswerWrapsOntoTheNextRow) {
