@@ -2,7 +2,6 @@
 // file compared byte by byte with its layout, and the screen where it matters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "editor_keys.h"
 #include "pc.h"
+#include "scratch_dir.h"
 #include "screen_dump.h"
 #include "script_host.h"
 #include "velkapp.h"
@@ -101,20 +101,9 @@ std::vector<std::string> screen() {
 // Each test runs in a fresh scratch directory.
 class Forms : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    char tmpl[] = "/tmp/velkapp_forms_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
   std::vector<fs::path> files() const {
     std::vector<fs::path> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(scratch.path())) names.push_back(e.path().filename());
     return names;
   }
   // Runs a form whose script runs out while it waits for a key; the screen
@@ -123,8 +112,8 @@ class Forms : public ::testing::Test {
     EXPECT_THROW(f.run(), pc::ScriptExhausted);
   }
 
+  ScratchDir scratch;
   pc::ScriptHost host;
-  fs::path home_, dir_;
 };
 
 TEST_F(Forms, EmptyRunsGiveAllZeroFilesOfTheFullSize) {
