@@ -108,7 +108,6 @@ TEST(AnyKey, TurningPointsOfTheSweep) {
   const pc::Video& first_backward = s.step(26);
   EXPECT_EQ(first_backward.ch(52, 13), 0);  // the NUL behind the text, a blank
   EXPECT_EQ(first_backward.attr(52, 13), 0x08);
-  EXPECT_EQ(row_text(first_backward, 13, 52, 52), " ");
   EXPECT_EQ(first_backward.attr(51, 13), 0x09);
 
   const pc::Video& last_backward = s.step(50);

@@ -41,20 +41,29 @@ TEST(Cursor, HiddenTwiceStaysHiddenAndComesBackWithItsShape) {
   EXPECT_EQ(video().cursor_end, 0x0C);
 }
 
-TEST(Cursor, ShowingAVisibleCursorChangesNothing) {
-  pc::ScriptHost host;
-  shape(0x06, 0x07);
-  velkapp::yescursor();
-  EXPECT_EQ(video().cursor_start, 0x06);
-  EXPECT_EQ(video().cursor_end, 0x07);
-}
-
-TEST(Cursor, ShowingClearsBitsFiveToSevenOfTheStartLine) {
-  pc::ScriptHost host;
-  shape(0xE6, 0x07);
-  velkapp::yescursor();
-  EXPECT_EQ(video().cursor_start, 0x06);
-  EXPECT_EQ(video().cursor_end, 0x07);
+// Each wrapper touches only bits 5 to 7 of the start line, never the end line.
+TEST(Cursor, HidingSetsBitFiveShowingClearsBitsFiveToSeven) {
+  struct Case {
+    uint8_t start, hidden, shown;
+  };
+  // start line before, after nocursor, after yescursor (each from the same shape)
+  const Case cases[] = {
+      {0x06, 0x26, 0x06},  // a visible cursor: showing it changes nothing
+      {0xE6, 0xE6, 0x06},
+      {0x4B, 0x6B, 0x0B},
+  };
+  for (const Case& c : cases) {
+    pc::ScriptHost host;
+    SCOPED_TRACE(testing::Message() << "start line " << std::hex << int{c.start});
+    shape(c.start, 0x07);
+    velkapp::nocursor();
+    EXPECT_EQ(video().cursor_start, c.hidden);
+    EXPECT_EQ(video().cursor_end, 0x07);
+    shape(c.start, 0x07);
+    velkapp::yescursor();
+    EXPECT_EQ(video().cursor_start, c.shown);
+    EXPECT_EQ(video().cursor_end, 0x07);
+  }
 }
 
 TEST(Cursor, HidingAndShowingNeitherMoveTheCursorNorChangeTheColour) {

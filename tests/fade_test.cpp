@@ -99,8 +99,7 @@ TEST_F(Fade, FadeInTakesSixtyFourStepsFromBlackToTheSavedPalette) {
   EXPECT_EQ(host.delays, std::vector<uint64_t>(64, 9));
   EXPECT_EQ(host.clock, 576u);
   ASSERT_EQ(samples.size(), 64u);
-  expect_level(0, samples.front().data(), "first fade-in step");
-  for (int k = 0; k < 64; ++k) expect_level(k, samples[k].data(), "fade-in step");
+  for (int k = 0; k < 64; ++k) expect_level(k, samples[k].data(), "fade-in step");  // black first
   expect_level(63, dac().entry, "after the fade-in");
 }
 

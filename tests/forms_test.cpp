@@ -2,7 +2,6 @@
 // file compared byte by byte with its layout, and the screen where it matters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "editor_keys.h"
 #include "pc.h"
+#include "scratch_dir.h"
 #include "screen_dump.h"
 #include "script_host.h"
 #include "velkapp.h"
@@ -101,20 +101,9 @@ std::vector<std::string> screen() {
 // Each test runs in a fresh scratch directory.
 class Forms : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    char tmpl[] = "/tmp/velkapp_forms_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
   std::vector<fs::path> files() const {
     std::vector<fs::path> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(scratch.path())) names.push_back(e.path().filename());
     return names;
   }
   // Runs a form whose script runs out while it waits for a key; the screen
@@ -123,8 +112,8 @@ class Forms : public ::testing::Test {
     EXPECT_THROW(f.run(), pc::ScriptExhausted);
   }
 
+  ScratchDir scratch;
   pc::ScriptHost host;
-  fs::path home_, dir_;
 };
 
 TEST_F(Forms, EmptyRunsGiveAllZeroFilesOfTheFullSize) {
@@ -257,15 +246,31 @@ TEST_F(Forms, ArtScrollsOneRowAsNupIsReached) {
   EXPECT_EQ(video().row, 24);
 }
 
-TEST_F(Forms, CourierFitsItsPromptsOnTheScreen) {
-  host.text("c.app" + ENTER + std::string(11, '\r'));  // all but "NUP: "
-  run_until_waiting(COURIER);
-  EXPECT_EQ(screen(), (std::vector<std::string>{
-                          "Application Output Filename: c.app", "", "Handle:", "", "Real Name:",
-                          "", "Boards you call:", "1", "2", "3", "", "Group Affiliations:", "1",
-                          "2", "", "Are you willing to call all over the US:", "",
-                          "Speed of Modem:", "", "Board Name:", "", "Number:", "", "NUP:", ""}));
-  EXPECT_EQ(video().row, 23);
+// courier and dist need 24 rows up to their last prompt: no scroll.
+TEST_F(Forms, CourierAndDistFitTheirPromptsOnTheScreen) {
+  struct Case {
+    const Form* form;
+    std::vector<std::string> rows;  // from row 15 on, when the last prompt waits
+    int col;                        // of the cursor, behind the last prompt
+  };
+  const Case cases[] = {
+      {&COURIER, {"Are you willing to call all over the US:", "", "Speed of Modem:", "", "Board Name:", "",
+                  "Number:", "", "NUP:", ""}, 5},
+      {&DIST, {"Board Name:", "", "Number:", "", "NUP:", "", "Percentage of Long Distance Users:", "",
+               "SysOp/CoSysOp Names:", ""}, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form->name);
+    host.text("f.app" + ENTER + std::string(11, '\r'));  // all but the last answer
+    run_until_waiting(*c.form);
+    std::vector<std::string> rows = {"Application Output Filename: f.app", "", "Handle:", "", "Real Name:",
+                                     "", "Boards you call:", "1", "2", "3", "", "Group Affiliations:", "1",
+                                     "2", ""};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(screen(), rows);
+    EXPECT_EQ(video().row, 23);
+    EXPECT_EQ(video().col, c.col);
+  }
 }
 
 TEST_F(Forms, CourierFullWidthAnswerWrapsOntoTheNextRow) {

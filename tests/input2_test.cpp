@@ -57,7 +57,7 @@ const std::vector<Case> cases = {
     {"Right past the end leaves 0 gaps", "a" + RIGHT + RIGHT + "b" + ESC, "a\0\0b\0\0\0\0"s},
     {"End stops at the first line break", "ab" + ENTER + "cd" + END + "X" + ESC,
      "abX\ncd\0\0"s},
-    {"Up stores H", UP + DOWN + ESC, "HP\0\0\0\0\0\0"s},
+    {"Up stores H, Down stores P", UP + DOWN + ESC, "HP\0\0\0\0\0\0"s},
     {"Ctrl+C and bytes from 128 up are stored", "\x03\x82" + ESC, "\x03\x82\0\0\0\0\0\0"s},
     {"Left and Backspace refused at index 0", LEFT + BS + "a" + ESC, "a\0\0\0\0\0\0\0"s},
     {"letters and Right refused at max", "abcdefghij" + RIGHT + ESC, "abcdefgh"s},

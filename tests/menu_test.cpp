@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "keyboard.h"
 #include "pc.h"
+#include "scratch_dir.h"
 #include "screen_dump.h"
 #include "screens.h"
 #include "script_host.h"
@@ -194,8 +196,7 @@ TEST(Menu, EscLeavesThroughTheEndScreenAndGivesTheMachineBack) {
 // Enter runs the selected entry's form on a cleared screen with the cursor
 // shown and the palette restored; the keys after it leave any form: Esc ends
 // the file name field with an empty name, which no file system opens, and
-// "a" aborts at the question that follows. (Which form runs is for the
-// forms' own tests to tell.)
+// "a" aborts at the question that follows.
 TEST(Menu, EnterRunsAFormAndTheMenuComesBackWithTheSameEntryLit) {
   for (int loc = 1; loc <= 3; ++loc) {
     SCOPED_TRACE("entry " + std::to_string(loc));
@@ -216,6 +217,45 @@ TEST(Menu, EnterRunsAFormAndTheMenuComesBackWithTheSameEntryLit) {
 
     expect_menu(run.key_waits.back(), loc, "after the form");
     EXPECT_TRUE(run.exhausted());
+  }
+}
+
+// Each entry runs its own form, told apart by the first question after the
+// common ones and by the size of the file: the form is filled with Enter in
+// every field, named "f", and left with Esc in the comments.
+TEST(Menu, EnterRunsTheFormOfTheSelectedEntry) {
+  struct Case {
+    int loc;
+    const char* own_prompt;
+    int answers;
+    uintmax_t bytes;
+  };
+  // entry, its form's first own question (on row 15), single-line answers, file size
+  const Case cases[] = {
+      {1, "What do you do? [ANSI/VGA/LIT/MODS]: ", 13, 2677},
+      {2, "Are you willing to call all over the US: ", 12, 2649},
+      {3, "Board Name: ", 12, 2649},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.loc));
+    testing_support::ScratchDir scratch;
+    MenuRun run;
+    for (int i = 1; i < c.loc; ++i) run.arrow(scan::DOWN);
+    run.press(13).press('f').press(13);
+    for (int i = 0; i < c.answers; ++i) run.press(13);
+    run.press(27);
+    run.leave();
+
+    // Keys before the first own answer: the arrows, Enter, the name and its
+    // Enter, and the seven common answers.
+    const size_t own = static_cast<size_t>(c.loc - 1) + 1 + 2 + 7;
+    ASSERT_GT(run.key_waits.size(), own);
+    const pc::Video& v = run.key_waits[own].video;
+    const int n = static_cast<int>(std::strlen(c.own_prompt));
+    EXPECT_EQ(row_text(v, 15, 0, n - 1), c.own_prompt);
+    EXPECT_EQ(v.col, n);
+    EXPECT_EQ(std::filesystem::file_size("f"), c.bytes);
+    expect_menu(run.key_waits.back(), c.loc, "after the form");
   }
 }
 

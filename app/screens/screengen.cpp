@@ -47,6 +47,8 @@ std::vector<char32_t> decode_utf8(const std::string& s, int line) {
       if ((c & 0xC0) != 0x80) fail(line, "malformed UTF-8");
       cp = (cp << 6) | (c & 0x3F);
     }
+    constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};  // shortest form for each length
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail(line, "malformed UTF-8");
     out.push_back(cp);
     i += static_cast<size_t>(extra) + 1;
   }
