@@ -1,6 +1,7 @@
 #include "terminal_host.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,9 @@ bool gone(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 
 
 TerminalHost::TerminalHost(int in_fd, int out_fd, ColourMode mode)
     : in_(in_fd), out_(out_fd), renderer_(mode) {
+  // The kernel may wake a sleeper up to 50 us late by default; over the 63
+  // delays of a fade that adds up. Ask for wake-ups on time instead.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (tcgetattr(in_, &found_) != 0)
     throw std::runtime_error(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
   raw_ = raw_modes(found_);
